@@ -44,6 +44,16 @@ TEST(HttpRequest, SendsTheRequestLineWithOneSlashAndNoFragmentAndTheHostLine) {
   EXPECT_NE(s.sock->receiver, nullptr);
   EXPECT_EQ(s.sock->receiveOffset, 0);
   EXPECT_EQ(s.sock->receiveCount, kHttpReadBufferBytes);
+
+  // Over https the user information goes as Basic authorization, escapes
+  // decoded; the answer is awaited only once the request is sent.
+  Scripted tls("https://bob:p%40ss@server/");
+  tls.connect();
+  ASSERT_EQ(tls.sock->sent.size(), 1u);
+  EXPECT_EQ(tls.sock->sent[0], "GET / HTTP/1.0\r\nHost: server\r\nAuthorization: Basic Ym9iOnBAc3M=\r\n\r\n");
+  EXPECT_EQ(tls.sock->receiver, nullptr);
+  tls.sock->sendListener->p_OnSendComplete(tls.request->m_wrbuf, 0, 0, tls.sock);
+  EXPECT_NE(tls.sock->receiver, nullptr);
 }
 
 TEST(HttpRequest, SendsABodyAfterTheHeaderWithItsTypeAndLength) {
