@@ -3,10 +3,14 @@
 // bad status lines) and whole requests against loopback servers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include <thread>
+
 #include "net/http.h"
+#include "net/socket_system.h"
 #include "storage/data_buffer.h"
 #include "tests/net/fetch.h"
 #include "tests/net/loopback.h"
@@ -31,15 +35,25 @@ struct Scripted {
   void connect() { request->p_OnConnectComplete(true, sock); }
 };
 
-TEST(HttpRequest, SendsTheRequestLineWithTwoSlashesAndTheHostLine) {
-  Scripted s;
+TEST(HttpRequest, SendsTheRequestLineWithOneSlashAndNoFragmentAndTheHostLine) {
+  Scripted s("http://server/x.php?a=1#top");
   s.connect();
   ASSERT_EQ(s.sock->sent.size(), 1u);
-  EXPECT_EQ(s.sock->sent[0], "GET //x.php?a=1 HTTP/1.0\r\nHost: server\r\n\r\n");
+  EXPECT_EQ(s.sock->sent[0], "GET /x.php?a=1 HTTP/1.0\r\nHost: server\r\n\r\n");
   EXPECT_EQ(s.request->m_lines->p_Length2(), 0);
   EXPECT_NE(s.sock->receiver, nullptr);
   EXPECT_EQ(s.sock->receiveOffset, 0);
   EXPECT_EQ(s.sock->receiveCount, kHttpReadBufferBytes);
+
+  // Over https the user information goes as Basic authorization, escapes
+  // decoded; the answer is awaited only once the request is sent.
+  Scripted tls("https://bob:p%40ss@server/");
+  tls.connect();
+  ASSERT_EQ(tls.sock->sent.size(), 1u);
+  EXPECT_EQ(tls.sock->sent[0], "GET / HTTP/1.0\r\nHost: server\r\nAuthorization: Basic Ym9iOnBAc3M=\r\n\r\n");
+  EXPECT_EQ(tls.sock->receiver, nullptr);
+  tls.sock->sendListener->p_OnSendComplete(tls.request->m_wrbuf, 0, 0, tls.sock);
+  EXPECT_NE(tls.sock->receiver, nullptr);
 }
 
 TEST(HttpRequest, SendsABodyAfterTheHeaderWithItsTypeAndLength) {
@@ -50,12 +64,100 @@ TEST(HttpRequest, SendsABodyAfterTheHeaderWithItsTypeAndLength) {
   s.connect();
   ASSERT_EQ(s.sock->sent.size(), 1u);
   EXPECT_EQ(s.sock->sent[0],
-            "GET //post HTTP/1.0\r\nHost: server\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\n");
+            "GET /post HTTP/1.0\r\nHost: server\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\n");
   s.sock->sendListener->p_OnSendComplete(s.request->m_wrbuf, 0, 0, s.sock);
   ASSERT_EQ(s.sock->sent.size(), 2u);
   EXPECT_EQ(s.sock->sent[1], "caf\xC3\xA9");
   s.sock->sendListener->p_OnSendComplete(s.request->m_bodyBuf, 0, 5, s.sock);
   EXPECT_EQ(s.sock->sent.size(), 2u);
+}
+
+// Each request here would change meaning on the wire: a smuggled header or
+// request, a type whose narrowing makes CR LF of U+010D U+010A, a host named by a
+// header, a password sent in the clear. None reaches the server listening at
+// HOST; each fails from the pump with one printed line.
+TEST(HttpLoopback, AnUnsafeRequestIsRefusedBeforeAnythingIsSent) {
+  int port = 0;
+  RawSocket listenFd = listenLoopback(&port);
+  const std::u16string host = u"127.0.0.1:" + String(port).ToU16();
+  struct Case {
+    std::u16string url;
+    std::u16string mimeType = u"";
+    const char* method = "GET";
+  };
+  const Case cases[] = {
+      {u"http://HOST/a\r\nX-Injected: yes\r\n\r\nGET /smuggled"},
+      {u"http://HOST/a?q=\n"},
+      {u"http://HOST/a\x7F"},
+      {u"http://HOST/\xD83D"},
+      {u"http://ev\r\nil/"},
+      {u"http://bob:pw@HOST/"},
+      {u"ftp://HOST/"},
+      {u"http://HOST/", u"text/plain\r\nX-Injected: yes"},
+      {u"http://HOST/", u"text/plain\u010D\u010AX-Injected: yes"},
+      {u"http://HOST/", u"", "GET / HTTP/1.0\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::u16string url = c.url;
+    size_t at = url.find(u"HOST");
+    if (at != std::u16string::npos) url.replace(at, 4, host);
+    String text(url.data(), static_cast<int>(url.size()));
+    Completion* done = gc_new<Completion>();
+    c_HttpRequest* request = gc_new<c_HttpRequest>()->m_new2(String(c.method), text, done);
+    testing::internal::CaptureStdout();
+    if (c.mimeType.empty()) request->p_Send();
+    else request->p_Send2(String("x"), String(c.mimeType.data(), static_cast<int>(c.mimeType.size())),
+                          String("utf8"));
+    EXPECT_EQ(done->calls, 0) << "the completion comes from the pump";
+    pumpUntil([&] { return done->calls > 0; });
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.rfind("HTTP request refused: ", 0), 0u) << text.ToUtf8() << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(done->calls, 1) << text.ToUtf8();
+    EXPECT_EQ(done->status, -1) << text.ToUtf8();
+    EXPECT_FALSE(waitReadable(listenFd, 0)) << "no connection for " << text.ToUtf8();
+  }
+  closeSocket(listenFd);
+}
+
+TEST(HttpRequest, TheTargetCarriesNonAsciiAsPercentEncodedUtf8) {
+  Scripted s;
+  const std::u16string url = u"http://server/caf\u00E9/\U0001F600 x?q=\u010D \"<>";
+  s.request->p_Open(String("GET"), String(url.data(), static_cast<int>(url.size())), s.done);
+  s.sock = gc_new<ScriptedSocket>()->init();
+  s.request->p_SendOn(s.sock);
+  s.connect();
+  ASSERT_EQ(s.sock->sent.size(), 1u);
+  EXPECT_EQ(s.sock->sent[0], "GET /caf%C3%A9/%F0%9F%98%80%20x?q=%C4%8D%20%22%3C%3E HTTP/1.0\r\nHost: server\r\n\r\n");
+}
+
+// The header goes out whole whatever its length up to the stated limit; one
+// byte over is refused, never cut.
+TEST(HttpRequest, ARequestHeaderIsSentWholeUpToItsLimitAndRefusedPastIt) {
+  const std::string fixed = "GET /x.php?a=1 HTTP/1.0\r\nHost: server\r\nX-Long: \r\n\r\n";
+  for (int extra : {0, 1}) {
+    std::string value(kHttpMaxRequestHeaderBytes - fixed.size() + extra, 'v');
+    Completion* done = gc_new<Completion>();
+    c_HttpRequest* request =
+        gc_new<c_HttpRequest>()->m_new2(String("GET"), String("http://server/x.php?a=1"), done);
+    request->m_lines->p_Push(String("X-Long: ") + String(value.c_str()));
+    ScriptedSocket* sock = gc_new<ScriptedSocket>()->init();
+    testing::internal::CaptureStdout();
+    request->p_SendOn(sock);
+    request->p_OnConnectComplete(true, sock);
+    std::string out = testing::internal::GetCapturedStdout();
+    if (extra == 0) {
+      ASSERT_EQ(sock->sent.size(), 1u);
+      EXPECT_EQ(sock->sent[0].size(), static_cast<size_t>(kHttpMaxRequestHeaderBytes));
+      EXPECT_EQ(sock->sent[0].substr(sock->sent[0].size() - 6), "vv\r\n\r\n");
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_TRUE(sock->sent.empty());
+      EXPECT_EQ(out, "HTTP request refused: a request header over 65536 bytes\n");
+      vx_asyncevent_UpdateAsyncEvents();
+      EXPECT_EQ(done->status, -1);
+    }
+  }
 }
 
 TEST(HttpRequest, AResponseSplitAtAnyByteGivesTheSameStatusAndBody) {
@@ -156,6 +258,15 @@ TEST(HttpRequest, CharactersSplitBetweenReceivesDecodeWhole) {
   deliverInPieces(many.sock, repeated("\xC3\xA9", kAccents), kOddPiece);
   many.sock->closeByPeer();
   EXPECT_EQ(many.request->p_ResponseText().ToU16(), std::u16string(kAccents, u'\u00E9'));
+
+  // A character beyond 16 bits is one surrogate pair; a malformed byte costs
+  // one replacement character and nothing around it.
+  Scripted mixed;
+  mixed.connect();
+  mixed.sock->deliverAll(std::string(kHeader) + "a\xF0\x9F\x98\x80" "b\xFF" "c\xC0\xAF\xED\xA0\x80");
+  mixed.sock->closeByPeer();
+  EXPECT_EQ(mixed.request->p_ResponseText().ToU16(),
+            u"a\U0001F600b\uFFFDc\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
 TEST(HttpRequest, AConnectionEndingShortOfItsContentLengthFails) {
@@ -198,6 +309,20 @@ TEST(HttpRequest, TheAnnouncedLengthEndsTheBodyWithoutWaitingForTheClose) {
   garbled.sock->deliverAll("HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello");
   EXPECT_EQ(garbled.done->calls, 1);
   EXPECT_EQ(garbled.done->status, -1);
+
+  Scripted conflicting;
+  conflicting.connect();
+  conflicting.sock->deliverAll("HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 3\r\n\r\nhello");
+  conflicting.sock->closeByPeer();
+  EXPECT_EQ(conflicting.done->calls, 1);
+  EXPECT_EQ(conflicting.done->status, -1);
+  EXPECT_EQ(conflicting.done->text, "");
+
+  Scripted repeated;
+  repeated.connect();
+  repeated.sock->deliverAll("HTTP/1.0 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello");
+  EXPECT_EQ(repeated.done->status, 200);
+  EXPECT_EQ(repeated.done->text, "hello");
 }
 
 TEST(HttpRequest, ABodyOverTheLimitFailsAndOneAtTheLimitIsKept) {
@@ -245,13 +370,62 @@ TEST(HttpRequest, AHeaderOverItsLimitFailsWithoutKeepingItsLines) {
   EXPECT_LE(s.request->m_lines->p_Length2(), kHttpMaxHeaderBytes / static_cast<int>(line.size()));
 }
 
+// An "@" in the path names no host: the request goes to the authority's.
 TEST(HttpLoopback, AWholeRequestPutsTheExactBytesOnTheWireAndReadsTheReply) {
   LoopbackServer server({.pieces = {"HTTP/1.0 200 OK\r\nSer", "ver: s\r\n\r\nhel", "lo"}, .pauseMs = 20});
-  Completion* done = fetch(loopbackUrl(server.port(), "/x.php?a=1"));
+  Completion* done = fetch(loopbackUrl(server.port(), "/profile/@127.0.0.2:1/x.php?a=1#top"));
   EXPECT_EQ(done->calls, 1);
   EXPECT_EQ(done->status, 200);
   EXPECT_EQ(done->text, "hello");
-  EXPECT_EQ(server.request(), "GET //x.php?a=1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+  EXPECT_EQ(server.request(), "GET /profile/@127.0.0.2:1/x.php?a=1 HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+}
+
+// A server socket of our own listening on the IPv6 loopback, and a request
+// to its bracketed address; skipped only where the machine has no "::1".
+TEST(HttpLoopback, ARequestReachesAServerListeningOnTheIpv6Loopback) {
+  VXSocket* server = gc_new<VXSocket>();
+  ASSERT_TRUE(server->Open(kSocketProtoServer));
+  if (!server->Bind(String("::1"), 0)) GTEST_SKIP() << "no IPv6 loopback on this machine";
+  ASSERT_TRUE(server->Listen(1));
+  VXSocketAddress* local = gc_new<VXSocketAddress>();
+  ASSERT_TRUE(server->GetLocalAddress(local));
+  EXPECT_EQ(local->Host().ToUtf8(), "::1");
+  std::string request;
+  std::thread serve([&] {
+    if (!waitReadable(server->m_sock.load(), kWaitMs) || !server->Accept()) return;
+    SocketHandle accepted = server->m_accepted;
+    setReceiveTimeout(accepted, kWaitMs);
+    unsigned char chunk[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      int n = socket_sys_receive(accepted, chunk, sizeof chunk);
+      if (n <= 0) break;
+      request.append(reinterpret_cast<char*>(chunk), n);
+    }
+    const std::string answer = "HTTP/1.0 200 OK\r\n\r\nsix";
+    socket_sys_send(accepted, reinterpret_cast<const unsigned char*>(answer.data()), static_cast<int>(answer.size()));
+    socket_sys_close(accepted);
+  });
+  Completion* done = fetch("http://[::1]:" + std::to_string(local->Port()) + "/v6?x=1");
+  serve.join();
+  EXPECT_EQ(done->status, 200);
+  EXPECT_EQ(done->text, "six");
+  EXPECT_EQ(request, "GET /v6?x=1 HTTP/1.0\r\nHost: [::1]\r\n\r\n");
+  server->Close();
+}
+
+// Whatever the build's TLS, an https request to a server answering in plain
+// text is no success: -1 and one line saying why (the Windows build, which
+// has no TLS library, says so).
+TEST(HttpLoopback, AnHttpsRequestNeverTakesAPlainTextAnswer) {
+  LoopbackServer server({.readRequest = false, .pieces = {kOkResponse}});
+  testing::internal::CaptureStdout();
+  Completion* done = fetch("https://127.0.0.1:" + std::to_string(server.port()) + "/");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(done->calls, 1);
+  EXPECT_EQ(done->status, -1);
+  EXPECT_EQ(done->text, "");
+  EXPECT_EQ(out.rfind("HTTPS request failed: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
 TEST(HttpLoopback, FailuresCompleteOnceWithStatusMinusOne) {
